@@ -155,6 +155,14 @@ TEST(HttpClientTest, SendsExactlyTheCallersHeadersAndBody) {
        Post(url, std::string(2 << 20, 'x'), xml_headers),
        {"Host", "User-Agent", "Content-Type", "Content-Encoding", "Content-Length"}},
       {"empty post", Post(url, ""), {"Host", "Content-Length"}},
+      {"authenticated post",
+       [&] {
+         auto r = Post(url, "<Envelope/>");
+         r.basic_auth = BasicCredentials{"admin", "geheim"};
+         return r;
+       }(),
+       {"Host", "Authorization", "Content-Length"}},
+      // One client serves all cases: nothing of the requests before may remain.
       {"get",
        [&] {
          auto r = Get(url);
@@ -219,6 +227,48 @@ TEST(HttpClientTest, RefusedConnectionIsATransportError) {
   EXPECT_THAT(TransportFailure(*client, Get("http://127.0.0.1:" + std::to_string(port) + "/x")),
               HasSubstr("Die Verbindung zu 127.0.0.1:" + std::to_string(port) +
                         " konnte nicht hergestellt werden: "));
+}
+
+TEST(HttpClientTest, AddressesAreSentEncodedWhereTheyCannotHoldACharacter) {
+  std::vector<std::string> targets;
+  FakeServer server([&](httplib::Server& s) {
+    s.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+      targets.push_back(req.target);
+      res.set_content("ok", "text/plain");
+    });
+  });
+  auto client = CreateHttpClient();
+  EXPECT_EQ(client->Send(Get(server.url() + "/mein shop/ledgrox_osc.php?id=A 1&n=M\xC3\xBCller")).body, "ok");
+  EXPECT_EQ(client->Send(Get(" " + server.url() + "/schon%20kodiert/100%?x=1 ")).body, "ok");
+  EXPECT_EQ(targets, (std::vector<std::string>{"/mein%20shop/ledgrox_osc.php?id=A%201&n=M%C3%BCller",
+                                               "/schon%20kodiert/100%25?x=1"}));
+}
+
+// Failures are logged: neither the address's user and password nor a
+// secret in its query may appear in their messages.
+TEST(HttpClientTest, FailureMessagesCarryNoCredentials) {
+  DroppingServer server("kein HTTP\r\n\r\n");
+  const std::string port = server.url().substr(17, server.url().find("/drop") - 17);
+  const std::string secrets[] = {"geheim", "t0k3n", "kunde"};
+  const std::string urls[] = {
+      "http://kunde:geheim@127.0.0.1:" + port + "/drop?shp_system=gambio&token=t0k3n",
+      "http://kunde:geheim@mein shop.invalid/x?token=t0k3n",  // not even an address
+  };
+  auto client = CreateHttpClient();
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    const std::string message = TransportFailure(*client, Get(url));
+    EXPECT_NE(message, "");
+    for (const std::string& secret : secrets) EXPECT_THAT(message, ::testing::Not(HasSubstr(secret)));
+  }
+  HttpRequest get_with_body = Get(urls[0]);
+  get_with_body.body = "x";
+  try {
+    client->Send(get_with_body);
+    ADD_FAILURE() << "a GET with a body was sent";
+  } catch (const Error& e) {
+    for (const std::string& secret : secrets) EXPECT_THAT(e.what(), ::testing::Not(HasSubstr(secret)));
+  }
 }
 
 TEST(HttpClientTest, SlowAnswerEndsWithTimeOut) {

@@ -68,6 +68,35 @@ TEST(HttpUrlTest, ResolvesLocationsAgainstTheCurrentAddress) {
   for (const Case& c : cases) EXPECT_EQ(Shown(base.Resolve(c.input)), c.expected) << c.input;
 }
 
+TEST(HttpUrlTest, RequestAddressesAreEncodedWhereTheyCannotHoldACharacter) {
+  const Case cases[] = {
+      {" https://shop.example/mein shop/ledgrox_osc.php?shp_system=gambio ",
+       "https://shop.example/mein%20shop/ledgrox_osc.php?shp_system=gambio"},
+      {"http://shop/m\xC3\xBCller/x.php?id=A 1&n=\"q\"<>{|}\\^`",
+       "http://shop/m%C3%BCller/x.php?id=A%201&n=%22q%22%3C%3E%7B%7C%7D%5C%5E%60"},
+      {"http://shop/100%/a%20b%2f?x=%zz&y=%4", "http://shop/100%25/a%20b%2f?x=%25zz&y=%254"},
+      {"http://shop/a\tb\r\nX: 1", "http://shop/a%09b%0D%0AX:%201"},
+      {"http://user:pw@shop:81/a?b=c&d=e#f g", "http://user:pw@shop:81/a?b=c&d=e#f%20g"},
+      {"http://my shop/x y", "http://my shop/x%20y"},  // the host is the client's to refuse
+      {"http://shop", "http://shop"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EncodeRequestUrl(c.input), c.expected) << c.input;
+}
+
+TEST(HttpUrlTest, AddressesForMessagesCarryNoCredentials) {
+  const Case cases[] = {
+      {"https://admin:geheim@shop.example:8443/soap", "https://shop.example:8443/soap"},
+      {"http://kunde:g@h@shop/x?shp_system=gambio", "http://shop/x?shp_system=gambio"},
+      {"http://shop/x?Password=a&sync=shop_to_lqx&ebay_Token=b&Signature=c&AWSAccessKeyId=d&x",
+       "http://shop/x?Password=***&sync=shop_to_lqx&ebay_Token=***&Signature=***&AWSAccessKeyId=***&x"},
+      {"http://shop/x?pwd=1#pwd=2", "http://shop/x?pwd=***#pwd=2"},
+      {"http://user:pw@my shop/a b?secret=1", "http://my shop/a b?secret=***"},
+      {"user:pw@shop/x?auth=1", "shop/x?auth=***"},
+      {"kein Link", "kein Link"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RedactedUrl(c.input), c.expected) << c.input;
+}
+
 TEST(HttpUrlTest, SameOriginComparesSchemeHostAndPort) {
   const HttpUrl base = *HttpUrl::Parse("http://shop:81/x");
   EXPECT_TRUE(base.SameOrigin(*HttpUrl::Parse("http://SHOP:81/other")));
